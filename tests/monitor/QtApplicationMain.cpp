@@ -1,0 +1,11 @@
+// Widget tests need one QApplication for the whole run, made before any test starts and gone
+// before the process exits.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
